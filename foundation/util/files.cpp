@@ -20,6 +20,7 @@
 #include "foundation/util/text.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_resolver.h"
+#include "platform/os/unique_fd.h"
 
 namespace dk6 {
 namespace {
@@ -47,20 +48,6 @@ std::string AgeStamp(os::FileTime modified) {
   return buf;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 [[noreturn]] void RaiseErrno(const std::string& what, const std::string& path) {
   throw std::system_error(errno, std::generic_category(), what + " " + path);
 }
@@ -70,7 +57,7 @@ class FileDescriptor {
 // when the file does not exist.
 bool ForEachLine(std::string_view file, const std::function<bool(std::string_view)>& on_line) {
   std::string path = Existing(file);
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return false;
     RaiseErrno("Cannot open", path);
@@ -280,7 +267,7 @@ void TrimLogFile(std::string_view file, int64_t limit) {
     auto stat = os::StatPath(path);
     if (!stat || !stat->regular || limit < 0 || stat->size <= static_cast<uint64_t>(limit)) return;
     size_t keep = static_cast<size_t>(limit / 2);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return;
     std::string tail(keep, '\0');
     size_t got = 0;

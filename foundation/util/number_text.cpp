@@ -5,22 +5,16 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "foundation/util/text.h"
+
 namespace dk6 {
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -60,7 +54,7 @@ std::optional<int32_t> StrToIntDelphi(std::string_view text) {
 }
 
 std::optional<double> TextToFloat(std::string_view text) {
-  text = TrimBlanks(text);
+  text = TrimView(text);
   // from_chars takes no "+"; strip one, but never let "+-1" through.
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
@@ -94,8 +88,7 @@ std::string FloatToText(double value) {
 std::string IntToText(int64_t value) { return std::to_string(value); }
 
 int32_t TextToInt(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return StrToIntDelphi(text).value_or(0);
+  return StrToIntDelphi(TrimRightText(text)).value_or(0);
 }
 
 int32_t SafeStrToInt(std::string_view text) { return StrToIntDelphi(text).value_or(0); }

@@ -22,6 +22,7 @@ std::string UpperText(std::string_view text);
 
 // The text without bytes 0..32 at both ends.
 std::string TrimText(std::string_view text);
+std::string_view TrimView(std::string_view text);  // the same, as a view into the text
 
 // The text without bytes 0..32 at the end.
 std::string TrimRightText(std::string_view text);

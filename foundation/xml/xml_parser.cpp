@@ -3,26 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "foundation/util/text.h"
+#include "platform/os/name_match.h"
+
 namespace dk6 {
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperText(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = Upper(c);
-  return result;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 std::string At(std::string_view message, size_t position) {
   return std::string(message) + std::to_string(position);
@@ -70,9 +55,7 @@ XmlTagCode ScanTag(size_t& position, std::string_view text, size_t& tag_start, s
   const bool closing = !inside.empty() && inside.front() == '/';
   if (closing) inside.remove_prefix(1);
   inside = inside.substr(0, std::min({inside.size(), kXmlMaxNameLength, name_limit}));
-  while (!inside.empty() && IsBlank(inside.front())) inside.remove_prefix(1);
-  while (!inside.empty() && IsBlank(inside.back())) inside.remove_suffix(1);
-  name = inside;
+  name = TrimView(inside);
   return closing ? XmlTagCode::kClose : XmlTagCode::kOpen;
 }
 
@@ -82,8 +65,7 @@ XmlTagCode XmlNextTag(size_t& position, std::string_view text, size_t& tag_start
                       std::string& name, size_t& tag_end) {
   std::string_view raw;
   const XmlTagCode code = ScanTag(position, text, tag_start, name_limit, raw, tag_end);
-  name.assign(raw);
-  for (char& c : name) c = Upper(c);
+  name = UpperText(raw);
   return code;
 }
 
@@ -112,7 +94,7 @@ XmlElement XmlParseElement(std::string_view text, size_t max_tokens) {
         open_names[depth++] = name;
         break;
       case XmlTagCode::kClose:
-        if (!EqualIgnoringCase(name, open_names[depth - 1])) {
+        if (!os::SameNameNoCase(name, open_names[depth - 1])) {
           result.status = "Un Matched Tags, Open:" + UpperText(open_names[depth - 1]) + " Close:" + UpperText(name);
           return result;
         }

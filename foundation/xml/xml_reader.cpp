@@ -3,6 +3,7 @@
 #include <array>
 
 #include "foundation/util/number_text.h"
+#include "foundation/util/text.h"
 
 namespace dk6 {
 namespace {
@@ -49,18 +50,6 @@ std::string Unescape(std::string_view text) {
   return result;
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsUpper(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (Upper(text[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view XmlTagText(std::string_view tag, std::string_view text) {
@@ -104,9 +93,8 @@ bool XmlReadBool(std::string_view tag, std::string_view text, bool default_value
 }
 
 bool XmlStrToBool(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return EqualsUpper(text, "Y") || EqualsUpper(text, "YES") || EqualsUpper(text, "TRUE");
+  const std::string word = UpperText(TrimText(text));
+  return word == "Y" || word == "YES" || word == "TRUE";
 }
 
 int32_t XmlStrToInt(std::string_view text) { return StrToIntDelphi(text).value_or(0); }

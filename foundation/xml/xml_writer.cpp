@@ -1,16 +1,10 @@
 #include "foundation/xml/xml_writer.h"
 
 #include "foundation/util/number_text.h"
+#include "foundation/util/text.h"
 
 namespace dk6 {
 namespace {
-
-bool IsBlankText(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) > 32) return false;
-  }
-  return true;
-}
 
 std::string Element(std::string_view tag, std::string_view body, std::string_view line_end) {
   std::string line;
@@ -45,7 +39,7 @@ std::string XmlEscape(std::string_view text) {
 }
 
 std::string XmlStrTag(std::string_view tag, std::string_view value, bool skip_blank) {
-  if (skip_blank && IsBlankText(value)) return {};
+  if (skip_blank && TrimText(value).empty()) return {};
   return Element(tag, XmlEscape(value), "\r\n");
 }
 

@@ -13,7 +13,7 @@ bool IsFileReady(const std::string& path, FileTime now) {
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   // O_NOFOLLOW and the second look at the open file close the gap in which
   // the name could be swapped for a link or a pipe.
-  detail::UniqueFd fd{open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  UniqueFd fd{open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return now - detail::ToFileTime(st.st_mtim) >= kDropSettleTime;
 }

@@ -14,7 +14,6 @@
 namespace dk6::os {
 namespace {
 
-using detail::UniqueFd;
 
 constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
 
