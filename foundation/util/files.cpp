@@ -48,6 +48,15 @@ std::string AgeStamp(os::FileTime modified) {
   return buf;
 }
 
+bool Moved(std::string_view from, std::string_view to, bool replace) {
+  try {
+    os::MoveFile(Existing(from), NativePath(to), replace);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 [[noreturn]] void RaiseErrno(const std::string& what, const std::string& path) {
   throw std::system_error(errno, std::generic_category(), what + " " + path);
 }
@@ -161,14 +170,7 @@ std::vector<std::string> ListFiles(std::string_view folder, std::string_view mas
   return entries;
 }
 
-bool RenameFileOK(std::string_view old_name, std::string_view new_name) {
-  try {
-    os::MoveFile(Existing(old_name), NativePath(new_name), false);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+bool RenameFileOK(std::string_view old_name, std::string_view new_name) { return Moved(old_name, new_name, false); }
 
 void RenameOrRaise(std::string_view old_name, std::string_view new_name) {
   if (!RenameFileOK(old_name, new_name)) {
@@ -186,14 +188,7 @@ void RenameFiles(std::string_view folder, std::string_view old_base, std::string
   }
 }
 
-bool MoveFileReplace(std::string_view source, std::string_view target) {
-  try {
-    os::MoveFile(Existing(source), NativePath(target), true);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+bool MoveFileReplace(std::string_view source, std::string_view target) { return Moved(source, target, true); }
 
 bool ForceDir(std::string_view folder) {
   std::string name = NativePath(TrimRightText(folder));
