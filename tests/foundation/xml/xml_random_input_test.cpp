@@ -1,7 +1,7 @@
 // Bounded random-input run: documents of the kinds the system writes are
 // mutated deterministically and fed to the tokenizer, the element parser, the
 // child walk and the readers, which must neither crash nor read outside their
-// input, and must keep their output contracts. Labelled "fuzz" in CTest.
+// input, and must keep their output contracts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,20 +15,13 @@
 #include "foundation/xml/xml_parser.h"
 #include "foundation/xml/xml_reader.h"
 #include "foundation/xml/xml_writer.h"
+#include "tests/support/fuzz_inputs.h"
 
 namespace dk6 {
 namespace {
 
-// About three seconds in the sanitizer build of the test suite. A longer
-// fuzzing run sets DK6_FUZZ_INPUTS to a larger count.
+// About three seconds in the sanitizer build of the test suite.
 constexpr size_t kDefaultInputs = 40000;
-
-size_t InputCount() {
-  const char* text = std::getenv("DK6_FUZZ_INPUTS");
-  if (text == nullptr) return kDefaultInputs;
-  const long long count = std::atoll(text);
-  return count > 0 ? static_cast<size_t>(count) : kDefaultInputs;
-}
 
 class Random {
  public:
@@ -237,7 +230,7 @@ TEST(XmlRandomInput, MutatedDocuments) {
   Random random(20240611);
   size_t parsed = 0;
   std::array<size_t, kStatusStarts.size() + 1> failures_by_kind{};
-  const size_t inputs = InputCount();
+  const size_t inputs = testing::FuzzInputCount(kDefaultInputs);
   for (size_t i = 0; i < inputs; ++i) {
     const std::string input = Mutate(seeds[random.Below(seeds.size())], random);
     // An allocation of exactly the input's size, without the string's
