@@ -1,16 +1,10 @@
 #include "foundation/util/fields.h"
 
 #include "foundation/util/number_text.h"
+#include "foundation/util/text.h"
 
 namespace dk6 {
 namespace {
-
-bool IsBlankText(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) > 32) return false;
-  }
-  return true;
-}
 
 // Field index (from 0) of the text split at the separator; empty when the
 // text has fewer fields.
@@ -29,7 +23,7 @@ std::string_view NthField(std::string_view text, int index, char separator) {
 }  // namespace
 
 std::string GetDelimitedField(std::string_view text, int n, char delimiter) {
-  if (n < 1 || n > kMaxDelimitedFields || IsBlankText(text)) return {};
+  if (n < 1 || n > kMaxDelimitedFields || TrimView(text).empty()) return {};
   return std::string(NthField(text, n - 1, delimiter));
 }
 
