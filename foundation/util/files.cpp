@@ -62,13 +62,13 @@ bool Moved(std::string_view from, std::string_view to, bool replace) {
 }
 
 // Feeds every line of the file (without its end: LF, CR LF or CR) to the
-// callback until it returns false or kMaxTextLines lines were given. False
+// callback until it returns false or kMaxTextLines lines were given; nothing
 // when the file does not exist.
-bool ForEachLine(std::string_view file, const std::function<bool(std::string_view)>& on_line) {
+void ForEachLine(std::string_view file, const std::function<bool(std::string_view)>& on_line) {
   std::string path = Existing(file);
   os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
-    if (errno == ENOENT) return false;
+    if (errno == ENOENT) return;
     RaiseErrno("Cannot open", path);
   }
   std::string line;
@@ -90,7 +90,7 @@ bool ForEachLine(std::string_view file, const std::function<bool(std::string_vie
       }
       after_cr = c == '\r';
       if (c == '\r' || c == '\n') {
-        if (!on_line(line) || ++lines >= kMaxTextLines) return true;
+        if (!on_line(line) || ++lines >= kMaxTextLines) return;
         line.clear();
       } else {
         line.push_back(c);
@@ -98,7 +98,6 @@ bool ForEachLine(std::string_view file, const std::function<bool(std::string_vie
     }
   }
   if (!line.empty()) on_line(line);
-  return true;
 }
 
 }  // namespace
@@ -130,7 +129,7 @@ bool EraseFiles(std::string_view file_or_mask) {
   std::string folder = FolderOrCurrent(file_or_mask);
   bool any = false;
   for (const std::string& name : MatchingFiles(file_or_mask)) {
-    if (::unlink(PathJoin(folder, name).c_str()) == 0) any = true;
+    if (::unlink(Existing(PathJoin(folder, name)).c_str()) == 0) any = true;
   }
   return any;
 }
@@ -138,7 +137,7 @@ bool EraseFiles(std::string_view file_or_mask) {
 void EraseFilesEx(std::string_view folder, std::string_view mask) {
   std::string with_separator = AddBackslash(folder);
   for (const std::string& name : ListFiles(folder, mask, "NAME")) {
-    std::string path = NativePath(with_separator + name);
+    std::string path = Existing(with_separator + name);
     os::SetReadOnly(path, false);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
       throw std::runtime_error("EraseFilesEx failed.  Path=" + with_separator + " File=" + name +

@@ -81,6 +81,12 @@ TEST(EraseFiles, SingleNamesMasksAndFailures) {
   dir.Write("keep.txt", "");
   EXPECT_TRUE(EraseFiles(dir / "*.tmp"));
   EXPECT_FALSE(EraseFiles(dir / "*.tmp")) << "nothing left to erase";
+
+  dir.Write("Current/c1.mlw", "");
+  EXPECT_TRUE(EraseFiles(dir / "CURRENT/*.MLW")) << "the folder is found without regard to case too";
+  dir.Write("Current/c2.mlw", "");
+  EraseFilesEx(dir / "current", "*.mlw");
+  EXPECT_TRUE(SearchAll(dir / "Current/*.*").empty());
   EXPECT_TRUE(fs::exists(dir / "keep.txt"));
 }
 
