@@ -9,6 +9,9 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev
+  libspandsp-dev libsndfile1-dev libspeexdsp-dev
+  libre-dev librem-dev sip-tester baresip-core
 )
 
 missing=()
