@@ -100,6 +100,24 @@ bool WriteAll(int fd, const void* data, size_t count) {
   return true;
 }
 
+bool CopyExactly(int from, int to, uint64_t count, int& error) {
+  char block[4096];
+  while (count > 0) {
+    const size_t want = count < sizeof block ? static_cast<size_t>(count) : sizeof block;
+    const int64_t got = ReadUpTo(from, block, want);
+    if (got != static_cast<int64_t>(want)) {
+      error = got < 0 ? errno : 0;
+      return false;
+    }
+    if (!WriteAll(to, block, want)) {
+      error = errno;
+      return false;
+    }
+    count -= want;
+  }
+  return true;
+}
+
 bool SeekTo(int fd, uint64_t offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
 }

@@ -33,6 +33,11 @@ int64_t ReadAppend(int fd, uint64_t count, std::string& out);
 bool WriteAll(int fd, const void* data, size_t count);
 inline bool WriteAll(int fd, std::string_view data) { return WriteAll(fd, data.data(), data.size()); }
 
+// Copies exactly `count` bytes from the current offsets. On failure `error`
+// is the errno, or 0 when the source ended early (it shrank under us, so a
+// header written for `count` bytes would lie).
+bool CopyExactly(int from, int to, uint64_t count, int& error);
+
 // Moves to an absolute offset; false with errno set.
 bool SeekTo(int fd, uint64_t offset);
 // Moves forward from the current offset (past the end is allowed).

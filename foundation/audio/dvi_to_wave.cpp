@@ -12,7 +12,6 @@
 namespace dk6 {
 namespace {
 
-constexpr size_t kCopyBlock = 4096;
 constexpr uint32_t kWavHeaderSize = 46;
 
 std::string ErrorText(std::string_view what, std::string_view file, int error) {
@@ -80,20 +79,9 @@ bool ConvertDVIToWave(std::string_view dvi, std::string_view wav, std::string& m
     message = ErrorText("Could not write to file:", wav, errno);
     return false;
   }
-  uint8_t block[kCopyBlock];
-  for (uint64_t left = audio_bytes; left > 0;) {
-    const size_t want = left < kCopyBlock ? static_cast<size_t>(left) : kCopyBlock;
-    const int64_t got = ReadUpTo(source.get(), block, want);
-    // A short read means the file shrank under us: the header would lie.
-    if (got != static_cast<int64_t>(want)) {
-      message = "Unable To Read/Write:" + std::to_string(got < 0 ? errno : 0);
-      return false;
-    }
-    if (!WriteAll(target.fd(), block, want)) {
-      message = "Unable To Read/Write:" + std::to_string(errno);
-      return false;
-    }
-    left -= want;
+  if (int error = 0; !CopyExactly(source.get(), target.fd(), audio_bytes, error)) {
+    message = "Unable To Read/Write:" + std::to_string(error);
+    return false;
   }
   if (const int error = target.Commit()) {
     message = ErrorText("Could not write to file:", wav, error);

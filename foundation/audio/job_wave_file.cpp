@@ -13,7 +13,6 @@ namespace dk6 {
 namespace {
 
 constexpr uint32_t kJobWavHeaderSize = 46;
-constexpr size_t kRawCopyBlock = 4096;
 constexpr size_t kVoxCopyBlock = 2048;
 constexpr uint32_t kDefaultBytesPerSecond = 4000;
 
@@ -128,20 +127,9 @@ bool Vox2DictalonWav(std::string_view raw, std::string_view wav, const JobRec& r
   if (!WriteAll(target.fd(), JobWavHeader(JobWavFormat(format), audio_bytes, static_cast<uint32_t>(text.size())))) {
     return fail("Could not write to file:", wav, errno);
   }
-  uint8_t block[kRawCopyBlock];
-  for (uint32_t left = audio_bytes; left > 0;) {
-    const size_t want = left < kRawCopyBlock ? left : kRawCopyBlock;
-    const int64_t got = ReadUpTo(source.get(), block, want);
-    // A short read means the recording shrank under us: the header would lie.
-    if (got != static_cast<int64_t>(want)) {
-      message = "Vox2DictalonWav:Unable To Read/Write:" + std::to_string(got < 0 ? errno : 0);
-      return false;
-    }
-    if (!WriteAll(target.fd(), block, want)) {
-      message = "Vox2DictalonWav:Unable To Read/Write:" + std::to_string(errno);
-      return false;
-    }
-    left -= static_cast<uint32_t>(want);
+  if (int error = 0; !CopyExactly(source.get(), target.fd(), audio_bytes, error)) {
+    message = "Vox2DictalonWav:Unable To Read/Write:" + std::to_string(error);
+    return false;
   }
   if (!WriteDictalonXMLString(target.fd(), text)) return fail("Could not WriteDictalonXMLString:", wav, errno);
   if (const int error = target.Commit()) return fail("Could not write to file:", wav, error);

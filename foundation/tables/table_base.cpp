@@ -132,7 +132,9 @@ void TZqaAdsTable::OpenAndRepair() {
   CloseTable();
   current_index_name_.clear();
   try {
-    OpenShared(true);
+    // With the structure check the indexes are compared after the fields:
+    // a table of an older layout may lack a field a wanted index names.
+    OpenShared(!verify_on_open_);
     if (verify_on_open_) {
       if (!VerifyStructure()) Restructure();
       if (!VerifyIndexes()) Reindex();

@@ -234,6 +234,9 @@ class TZqaAdsTable {
   void OpenShared(bool check_indexes);
   void OpenAfterRepair();
   std::unique_ptr<db::TableConnection> OpenExclusive(const std::string& busy_message);
+  // Closes, applies `change` on an exclusive connection and commits it; on
+  // failure the table is opened shared again and the error passed on.
+  void RunExclusive(const std::string& busy_message, const std::function<void(db::TableConnection&)>& change);
   std::vector<db::FieldInfo> DeclaredFields();
   std::vector<db::IndexDefinition> WantedDefinitions() const;
   const db::IndexDefinition* TableIndex(const std::string& name) const;

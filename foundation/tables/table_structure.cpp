@@ -44,6 +44,23 @@ std::unique_ptr<db::TableConnection> TZqaAdsTable::OpenExclusive(const std::stri
   }
 }
 
+void TZqaAdsTable::RunExclusive(const std::string& busy_message,
+                                const std::function<void(db::TableConnection&)>& change) {
+  CloseTable();
+  try {
+    auto exclusive = OpenExclusive(busy_message);
+    change(*exclusive);
+    exclusive->Commit();
+  } catch (...) {
+    try {
+      OpenShared(false);
+    } catch (const std::exception&) {
+      // the change's own error is the one to report
+    }
+    throw;
+  }
+}
+
 void TZqaAdsTable::CreateDB() {
   const std::vector<db::FieldInfo> fields = DeclaredFields();
   if (fields.empty()) RaiseTableError("CreateDB: No fields defined");
@@ -59,19 +76,8 @@ void TZqaAdsTable::CreateMemoFile() {
 void TZqaAdsTable::Reindex() {
   if (!wanted_indexes_.empty()) {
     const std::vector<db::IndexDefinition> indexes = WantedDefinitions();
-    CloseTable();
-    try {
-      auto exclusive = OpenExclusive("Reindex: Could not open " + table_name_ + " exclusive");
-      exclusive->RebuildIndexes(indexes);
-      exclusive->Commit();
-    } catch (...) {
-      try {
-        OpenShared(false);
-      } catch (const std::exception&) {
-        // the rebuild's own error is the one to report
-      }
-      throw;
-    }
+    RunExclusive("Reindex: Could not open " + table_name_ + " exclusive",
+                 [&](db::TableConnection& exclusive) { exclusive.RebuildIndexes(indexes); });
   }
   if (!Active()) OpenShared(false);
 }
@@ -85,19 +91,8 @@ void TZqaAdsTable::Restructure() {
                     "_SAVED.* files from previous restructure.");
   }
   const std::vector<db::IndexDefinition> indexes = WantedDefinitions();
-  CloseTable();
-  try {
-    auto exclusive = OpenExclusive("Unable to open table " + Display() + " for restructuring");
-    exclusive->Restructure(fields, indexes);
-    exclusive->Commit();
-  } catch (...) {
-    try {
-      OpenShared(false);
-    } catch (const std::exception&) {
-      // the restructure's own error is the one to report
-    }
-    throw;
-  }
+  RunExclusive("Unable to open table " + Display() + " for restructuring",
+               [&](db::TableConnection& exclusive) { exclusive.Restructure(fields, indexes); });
   // A log that cannot be written must not turn a good restructure into a
   // failed one.
   WriteDailyLog("ADS", Display(), "Restructured", 1);

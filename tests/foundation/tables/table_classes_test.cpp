@@ -139,25 +139,65 @@ TEST(TableClasses, SystemTableKeepsRecordOrder) {
   EXPECT_EQ(system.FieldByName("LASTJOB").AsInteger(), 10);
 }
 
-// An authors table written by an older release, without its last field.
-class OldAuthors : public TDeclaredTable {
+// A table written by an older release: the declaration without its last
+// field, and without the indexes that name it.
+class OlderLayout : public TDeclaredTable {
  public:
-  OldAuthors() : TDeclaredTable(kAuthorsTableDecl) {}
+  explicit OlderLayout(const TableDecl& decl) : TDeclaredTable(decl) {}
+
+  void OpenOlder(const std::string& folder) {
+    Setup(0, 1, 512, Declaration().table_name, folder);
+    const std::string dropped = Upper({Declaration().fields.back().name})[0];
+    for (const IndexDecl& index : Declaration().indexes) {
+      const std::string fields = ";" + Upper({index.expression})[0] + ";";
+      if (fields.find(";" + dropped + ";") == std::string::npos) AddIndex(index.name, index.expression);
+    }
+    OpenAndRepair();
+  }
 
  protected:
   void DefineFields() override {
     ClearFieldDefinitions();
-    for (const FieldDecl& f : kAuthorsTableDecl.fields.first(kAuthorsTableDecl.fields.size() - 1))
+    for (const FieldDecl& f : Declaration().fields.first(Declaration().fields.size() - 1))
       AddField(f.name, f.type, f.length, f.decimals);
   }
 };
 
-TEST(TableClasses, AnAuthorsTableOfAnOlderLayoutIsRestructuredKeepingItsRows) {
+TEST(TableClasses, EachRebuildsATableOfAnOlderLayoutWhenOpenedWithTheStructureCheck) {
+  for (const ClassCase& c : kClasses) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    auto table = c.make();
+    {
+      OlderLayout old(table->Declaration());
+      old.OpenOlder(folder.path());
+      EXPECT_EQ(old.FieldCount(), c.fields - 1);
+      for (const char* text : {"first", "\xB1\xC2\xD3"}) {
+        old.Append();
+        old.Fields(0).SetAsString(old.Fields(0).DataType() == db::FieldType::kChar ? text : "7");
+        old.Post();
+      }
+    }
+    // The console on the server machine opens tables with the structure
+    // check on: a table of an older layout is rebuilt as it opens.
+    struct StructureCheck {
+      StructureCheck() { gAutoStructureFix = true; }
+      ~StructureCheck() { gAutoStructureFix = false; }
+    } check;
+    table->OpenTable(0, folder.path());
+    EXPECT_TRUE(table->VerifyStructure());
+    EXPECT_TRUE(c.indexes.empty() || table->VerifyIndexes());
+    EXPECT_EQ(table->FieldCount(), c.fields);
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_TRUE(table->Fields(c.fields - 1).IsEmpty());
+  }
+}
+
+TEST(TableClasses, AnAuthorsTableOfAnOlderLayoutKeepsEveryValue) {
   TempFolder folder;
   {
-    OldAuthors old;
-    old.OpenTable(0, folder.path());
-    EXPECT_EQ(old.FieldCount(), 42);
+    OlderLayout old(kAuthorsTableDecl);
+    old.OpenOlder(folder.path());
     for (int id : {1001, 1002}) {
       old.Append();
       old.FieldByName("ID").SetAsInteger(id);
@@ -171,8 +211,6 @@ TEST(TableClasses, AnAuthorsTableOfAnOlderLayoutIsRestructuredKeepingItsRows) {
   EXPECT_FALSE(authors.VerifyStructure());
   authors.Restructure();
   EXPECT_TRUE(authors.VerifyStructure());
-  EXPECT_EQ(authors.FieldCount(), 43);
-  EXPECT_EQ(authors.RecordCount(), 2);
   ASSERT_TRUE(authors.SeekExact("1002"));
   EXPECT_EQ(authors.FieldByName("name").AsString(), "Dr. Black");
   EXPECT_EQ(authors.FieldByName("password").AsString(), "\xB1\xC2\xD3");
