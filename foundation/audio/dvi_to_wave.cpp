@@ -12,8 +12,6 @@
 namespace dk6 {
 namespace {
 
-constexpr uint32_t kWavHeaderSize = 46;
-
 std::string ErrorText(std::string_view what, std::string_view file, int error) {
   return std::string(what) + std::string(file) + "Error = " + std::to_string(error);
 }
@@ -32,14 +30,7 @@ std::string WavHeaderFor(uint32_t audio_bytes, int kind) {
     format.avg_bytes = 4000;
     format.bits = 4;
   }
-  std::string header = "RIFF";
-  PutU32(header, audio_bytes + kWavHeaderSize - 8);
-  header += "WAVEfmt ";
-  PutU32(header, 18);
-  header += EncodeWaveFormat(format);
-  header += "data";
-  PutU32(header, audio_bytes);
-  return header;
+  return ShortWaveHeader(format, audio_bytes + kShortWaveHeaderSize - 8, audio_bytes);
 }
 
 }  // namespace
@@ -67,7 +58,7 @@ bool ConvertDVIToWave(std::string_view dvi, std::string_view wav, std::string& m
     return false;
   }
   const uint64_t audio_bytes = static_cast<uint64_t>(size) - kDviHeaderSize;
-  if (audio_bytes > std::numeric_limits<uint32_t>::max() - kWavHeaderSize) {
+  if (audio_bytes > std::numeric_limits<uint32_t>::max() - kShortWaveHeaderSize) {
     message = "File too large for a WAV file:" + std::string(dvi);
     return false;
   }

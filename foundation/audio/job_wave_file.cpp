@@ -12,7 +12,6 @@
 namespace dk6 {
 namespace {
 
-constexpr uint32_t kJobWavHeaderSize = 46;
 constexpr size_t kVoxCopyBlock = 2048;
 constexpr uint32_t kDefaultBytesPerSecond = 4000;
 
@@ -31,14 +30,8 @@ audio::WaveFormat JobWavFormat(const audio::WaveFormat& source) {
 }
 
 std::string JobWavHeader(const audio::WaveFormat& format, uint32_t audio_bytes, uint32_t text_bytes) {
-  std::string header = "RIFF";
-  PutU32(header, audio_bytes + text_bytes + kJobWavHeaderSize);
-  header += "WAVEfmt ";
-  PutU32(header, 18);
-  header += EncodeWaveFormat(format);
-  header += "data";
-  PutU32(header, audio_bytes);
-  return header;
+  // The RIFF size also covers the DXML chunk after the audio (8 + text).
+  return ShortWaveHeader(format, audio_bytes + text_bytes + kShortWaveHeaderSize, audio_bytes);
 }
 
 bool ReadDxmlChunk(int fd, std::string_view file, std::string& text, std::string& message) {
@@ -120,7 +113,7 @@ bool Vox2DictalonWav(std::string_view raw, std::string_view wav, const JobRec& r
   if (size < 0) return fail("Could not open file:", raw, errno);
   const std::string text = BuildJobXMLString(record);
   // The RIFF size covers audio, text and header and must fit 32 bits.
-  if (static_cast<uint64_t>(size) + text.size() > std::numeric_limits<uint32_t>::max() - kJobWavHeaderSize) {
+  if (static_cast<uint64_t>(size) + text.size() > std::numeric_limits<uint32_t>::max() - kShortWaveHeaderSize) {
     return fail("Could not write to file:", wav, EFBIG);
   }
   const auto audio_bytes = static_cast<uint32_t>(size);

@@ -134,6 +134,17 @@ std::string EncodeWaveFormat(const audio::WaveFormat& format) {
   return bytes;
 }
 
+std::string ShortWaveHeader(const audio::WaveFormat& format, uint32_t riff_size, uint32_t audio_bytes) {
+  std::string header = "RIFF";
+  PutU32(header, riff_size);
+  header += "WAVEfmt ";
+  PutU32(header, 18);
+  header += EncodeWaveFormat(format);
+  header += "data";
+  PutU32(header, audio_bytes);
+  return header;
+}
+
 audio::WaveFormat WaveHeader::Format() const { return DecodeWaveFormat(format_data.data(), format_size); }
 
 os::UniqueFd WavOpenEx(std::string_view file, std::string& message, WaveHeader& header, int& kind,

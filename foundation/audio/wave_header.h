@@ -54,6 +54,11 @@ audio::WaveFormat DecodeWaveFormat(const uint8_t* data, size_t size);
 // followed by the extra bytes.
 std::string EncodeWaveFormat(const audio::WaveFormat& format);
 
+// The 46-byte header the system writes: "RIFF" with `riff_size`, "WAVEfmt "
+// with an 18-byte format (no extra bytes), "data" with `audio_bytes`.
+inline constexpr uint32_t kShortWaveHeaderSize = 46;
+std::string ShortWaveHeader(const audio::WaveFormat& format, uint32_t riff_size, uint32_t audio_bytes);
+
 // Checks a WAV file and leaves it open at its first audio byte. Accepts a
 // "fmt " chunk (or the "WAVECSC " text block and its "fmt " chunk), then
 // optional "fact", "dviw", "DEED" and "info" chunks in that order, then
