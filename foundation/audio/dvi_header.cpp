@@ -21,27 +21,32 @@ std::string FloatField(const DVIHeader& header, size_t offset) {
   return FloatToText(GetF64(header.data() + offset));
 }
 
-}  // namespace
-
-uint64_t GetDviwOffset(std::string_view file) {
-  os::UniqueFd fd = OpenAudioFile(file, true);
-  if (!fd.valid()) return 0;
+// GetDviwOffset of an open file positioned at its start.
+uint64_t DviwOffsetOf(int fd) {
   uint8_t start[20];
-  if (ReadUpTo(fd.get(), start, sizeof start) != 20) return 0;
+  if (ReadUpTo(fd, start, sizeof start) != 20) return 0;
   if (!BufferStartsWith(start, 4, "RIFF") || !BufferStartsWith(start + 8, 8, "WAVEfmt ")) return 0;
   const uint32_t format_size = GetU32(start + 16);
   if (format_size > kWaveFormatDataMax) return 0;
   uint8_t format[kWaveFormatDataMax];
   uint8_t chunk[8];
-  if (ReadUpTo(fd.get(), format, format_size) != format_size) return 0;
-  if (ReadUpTo(fd.get(), chunk, sizeof chunk) != 8) return 0;
+  if (ReadUpTo(fd, format, format_size) != format_size) return 0;
+  if (ReadUpTo(fd, chunk, sizeof chunk) != 8) return 0;
   if (BufferStartsWith(chunk, 4, "dviw")) return 28 + uint64_t{format_size};
   if (!BufferStartsWith(chunk, 4, "fact")) return 0;
   const uint32_t fact_size = GetU32(chunk + 4);
-  if (!SeekForward(fd.get(), fact_size)) return 0;
-  if (ReadUpTo(fd.get(), chunk, sizeof chunk) != 8) return 0;
+  if (!SeekForward(fd, fact_size)) return 0;
+  if (ReadUpTo(fd, chunk, sizeof chunk) != 8) return 0;
   if (BufferStartsWith(chunk, 4, "dviw")) return 36 + uint64_t{format_size} + fact_size;
   return 0;
+}
+
+}  // namespace
+
+uint64_t GetDviwOffset(std::string_view file) {
+  os::UniqueFd fd = OpenAudioFile(file, true);
+  if (!fd.valid()) return 0;
+  return DviwOffsetOf(fd.get());
 }
 
 bool ReadDVIHeader(std::string_view file, DVIHeader& header) {
@@ -51,7 +56,9 @@ bool ReadDVIHeader(std::string_view file, DVIHeader& header) {
   if (ReadUpTo(fd.get(), signature, sizeof signature) != 4) return false;
   uint64_t offset = 0;
   if (BufferStartsWith(signature, 4, "RIFF")) {
-    offset = GetDviwOffset(file);
+    // The same open file, so the offset belongs to the bytes read below.
+    if (!SeekTo(fd.get(), 0)) return false;
+    offset = DviwOffsetOf(fd.get());
     if (offset == 0) return false;
   } else if (!BufferStartsWith(signature, 4, "DVI7")) {
     return false;

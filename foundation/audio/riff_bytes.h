@@ -38,10 +38,6 @@ inline void PutU32(std::string& out, uint32_t value) {
 
 // True when the first bytes of the buffer equal the literal (false when the
 // buffer is shorter).
-inline bool BufferStartsWith(std::string_view bytes, std::string_view literal) {
-  return bytes.substr(0, literal.size()) == literal;
-}
-
 inline bool BufferStartsWith(const uint8_t* bytes, size_t size, std::string_view literal) {
   return size >= literal.size() && std::memcmp(bytes, literal.data(), literal.size()) == 0;
 }

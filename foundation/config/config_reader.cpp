@@ -261,6 +261,9 @@ bool TSystem::ParseXML(std::string_view text) {
 bool TSystem::ReadXMLFile(const std::string& path, std::string& text) {
   Loaded = false;
   std::string file = os::ResolveNoCase(NativePath(path));
+  // Taken before the read: a file replaced during the read then still shows
+  // as changed, where a later stamp would hide the new content for good.
+  int64_t age = FileAgeStamp(file);
   text.clear();
   try {
     text = ReadTextFileJoined(file);
@@ -271,7 +274,7 @@ bool TSystem::ReadXMLFile(const std::string& path, std::string& text) {
   if (!CheckRootTags(text)) return false;
   bool parsed = ParseXML(text);
   FileName = path;
-  FileAge = FileAgeStamp(file);
+  FileAge = age;
   if (parsed) LoadINI(file);
   return parsed;
 }

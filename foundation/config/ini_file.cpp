@@ -10,6 +10,7 @@
 #include "foundation/util/text.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/name_match.h"
+#include "platform/os/unique_fd.h"
 
 namespace dk6 {
 namespace {
@@ -51,25 +52,20 @@ std::string WithoutLineBreaks(std::string_view text) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
     throw std::system_error(errno, std::generic_category(), "Unable to read " + path);
   }
   std::string data;
   char buffer[65536];
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      throw std::system_error(error, std::generic_category(), "Unable to read " + path);
-    }
+    if (got < 0) throw std::system_error(errno, std::generic_category(), "Unable to read " + path);
     if (got == 0) break;
     data.append(buffer, static_cast<size_t>(got));
   }
-  ::close(fd);
   return data;
 }
 

@@ -84,7 +84,7 @@ struct TSystemSettings {
   std::string TRANS_BEGIN_PATH;
   bool NETWORK_BACKUP = false;
   std::string NETWORK_BACKUP_PATH;
-  int64_t FileAge = 0;  // FileAgeStamp of the file after the last read or save
+  int64_t FileAge = 0;  // FileAgeStamp of the file as it was read (taken before) or saved
   bool GLOBAL_AUTHORS = false;
   bool USE_PATIENTID = false;
   bool CREATE_CSV = false;

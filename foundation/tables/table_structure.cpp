@@ -131,6 +131,8 @@ bool TZqaAdsTable::VerifyStructure() {
       if (stored.type != db::FieldType::kMemo) return false;
     } else if (word == "BINARY") {
       if (stored.type != db::FieldType::kBinary) return false;
+    } else if (word == "AUTOINC") {
+      if (stored.type != db::FieldType::kAutoInc) return false;
     }
   }
   return true;

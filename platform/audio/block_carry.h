@@ -42,8 +42,6 @@ class BlockCarry {
     held_.clear();
   }
 
-  size_t held() const { return held_.size(); }
-
   // Whole blocks that `src_size` more items can complete, whatever is held.
   size_t MaxBlocksFor(size_t src_size) const { return (src_size + block_size_ - 1) / block_size_; }
 

@@ -52,9 +52,11 @@ class PcmDecoder final : public SampleDecoder {
   uint32_t rate_;
 };
 
+// Clipped before rounding: lround gives no usable value for infinities or
+// anything beyond the range of long.
 int16_t FromFloat(double v) {
   if (!(v == v)) return 0;  // NaN
-  return static_cast<int16_t>(std::clamp(std::lround(v * 32768.0), -32768L, 32767L));
+  return static_cast<int16_t>(std::lround(std::clamp(v * 32768.0, -32768.0, 32767.0)));
 }
 
 class FloatDecoder final : public SampleDecoder {

@@ -7,6 +7,7 @@
 #include "foundation/util/number_text.h"
 #include "foundation/util/text.h"
 #include "platform/db/database_error.h"
+#include "platform/db/filter/filter_values.h"
 
 namespace dk6::db {
 namespace {
@@ -99,13 +100,6 @@ SqlValue FitNumeric(const FieldInfo& field, int64_t value) {
 
 int64_t DateOf(int year, int month, int day) { return (static_cast<int64_t>(year) * 100 + month) * 100 + day; }
 
-bool ValidDate(int year, int month, int day) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 std::string TwoDigits(int64_t n) {
   return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
@@ -171,34 +165,11 @@ bool IsEmptyValue(const FieldInfo& field, const SqlValue& value) {
 }
 
 std::optional<int64_t> ParseDateText(std::string_view text) {
-  text = TrimView(text);
-  int part[3] = {0, 0, 0};
-  int digits[3] = {0, 0, 0};
-  int n = 0;
-  if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string_view::npos) {
-    auto ymd = ParseInt64(text);
-    part[0] = static_cast<int>(*ymd / 100 % 100);
-    part[1] = static_cast<int>(*ymd % 100);
-    part[2] = static_cast<int>(*ymd / 10000);
-    digits[0] = digits[1] = 2;
-    digits[2] = 4;
-    n = 3;
-  } else {
-    for (char c : text) {
-      if (c == '/') {
-        if (++n > 2) return std::nullopt;
-      } else if (c >= '0' && c <= '9' && digits[n] < 4) {
-        part[n] = part[n] * 10 + (c - '0');
-        ++digits[n];
-      } else {
-        return std::nullopt;
-      }
-    }
-    ++n;
-  }
-  if (n != 3 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4) return std::nullopt;
-  if (!ValidDate(part[2], part[0], part[1])) return std::nullopt;
-  return DateOf(part[2], part[0], part[1]);
+  // The filter language reads date texts the same way, but takes a blank one
+  // for the empty date.
+  const std::optional<int64_t> ymd = filter::DateFromText(TrimView(text));
+  if (!ymd || *ymd == 0) return std::nullopt;
+  return ymd;
 }
 
 SqlValue ValueFromText(const FieldInfo& field, std::string_view text) {

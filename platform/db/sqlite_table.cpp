@@ -18,8 +18,10 @@ constexpr int kIndexStretch = 256;
 
 SqliteTable::SqliteTable(std::unique_ptr<Database> db, std::string table, OpenMode mode)
     : db_(std::move(db)), table_(std::move(table)), quoted_(QuoteName(table_)), mode_(mode) {
-  SetFields(ReadFields(*db_, table_));
+  // The write lock first: a layout read before it may be replaced by another
+  // writer while this connection waits for the lock.
   if (mode_ == OpenMode::kExclusive) db_->Exec("BEGIN IMMEDIATE");
+  SetFields(ReadFields(*db_, table_));
 }
 
 SqliteTable::~SqliteTable() = default;  // closing the connection rolls back what was not committed

@@ -48,8 +48,17 @@ void EventQueue::Deliver(SipEvents* sink) {
   std::deque<ControlEvent> batch;
   {
     std::lock_guard lock(mutex_);
+    if (delivering_) return;
+    delivering_ = true;
     batch.swap(events_);
   }
+  struct DeliveryEnd {
+    EventQueue& queue;
+    ~DeliveryEnd() {
+      std::lock_guard lock(queue.mutex_);
+      queue.delivering_ = false;
+    }
+  } end{*this};
   for (ControlEvent& event : batch) {
     if (auto* packet = std::get_if<IncomingPacketEvent>(&event)) {
       PacketData data;

@@ -69,7 +69,9 @@ class EventQueue {
   // record must not be ended by the idle event of the one it replaced).
   void DropAudioIdle(int chan, int res_type);
   // Hands every event queued before the call to the sink, in order; events
-  // queued by the handlers wait for the next call.
+  // queued by the handlers wait for the next call. A call from a handler
+  // returns at once: it would hand out newer events before the older ones
+  // still waiting in the outer call.
   void Deliver(SipEvents* sink);
   size_t Size() const;
 
@@ -84,6 +86,7 @@ class EventQueue {
   mutable std::mutex mutex_;
   std::deque<ControlEvent> events_;
   std::map<int, PacketData> latest_packets_;
+  bool delivering_ = false;
 };
 
 }  // namespace dk6::sip

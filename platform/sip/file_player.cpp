@@ -17,7 +17,9 @@ constexpr size_t kReadChunk = 8000;  // one second of audio per read
 
 int FilePlayer::Open(const std::string& path, int64_t offset) {
   Close();
-  fd_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a FIFO must not hang the stack thread before the
+  // check below refuses it; it changes nothing for a regular file.
+  fd_.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd_.valid()) return errno;
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "foundation/util/text.h"
 #include "platform/sip/sip_settings.h"
 
 namespace dk6::sip {
 namespace {
 
 constexpr int kOfferedTelephoneEventPt = 101;
-
-std::string Upper(std::string_view text) {
-  std::string upper{text};
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
@@ -229,7 +223,7 @@ std::optional<SdpDescription> ParseSdp(std::string_view text) {
           *direction = MediaDirection::kInactive;
         else if (name == "rtpmap" && media) {
           const auto words = Words(rest);
-          if (words.size() >= 2) media->rtpmap[std::string{words[0]}] = Upper(words[1]);
+          if (words.size() >= 2) media->rtpmap[std::string{words[0]}] = UpperText(words[1]);
         }
         break;
       }

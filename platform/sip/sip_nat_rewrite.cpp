@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/util/text.h"
+#include "platform/os/name_match.h"
 
 namespace dk6::sip {
 namespace {
@@ -15,17 +16,6 @@ struct SipText {
   std::vector<std::string_view> headers;  // each without its line end
   size_t headers_end = 0;                 // where the blank line starts
 };
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Requests start with a method (upper-case letters), responses with the
 // version; anything else (STUN, keep-alives) is not for us.
@@ -101,12 +91,12 @@ std::optional<std::string> WithPublicAddress(std::string_view datagram, std::str
   for (std::string_view header : text->headers) {
     std::string line{header};
     const std::string_view name = HeaderName(header);
-    if (SameNoCase(name, "via") || SameNoCase(name, "v")) {
+    if (os::SameNameNoCase(name, "via") || os::SameNameNoCase(name, "v")) {
       // "Via: SIP/2.0/UDP host:port;branch=..."; only the first Via of a
       // request is ours.
       if (text->request && !top_via_seen) changed |= ReplaceHostPort(line, " \t", local, mapped, false);
       top_via_seen = true;
-    } else if (SameNoCase(name, "contact") || SameNoCase(name, "m")) {
+    } else if (os::SameNameNoCase(name, "contact") || os::SameNameNoCase(name, "m")) {
       changed |= ReplaceHostPort(line, "@:", local, mapped, true);  // "<sip:user@host:port>" or "<sip:host:port>"
     }
     result += kLineEnd;
@@ -122,7 +112,7 @@ std::string RequestCallId(std::string_view datagram) {
   if (!text || !text->request) return {};
   for (std::string_view header : text->headers) {
     const std::string_view name = HeaderName(header);
-    if (SameNoCase(name, "call-id") || SameNoCase(name, "i")) return std::string{HeaderValue(header)};
+    if (os::SameNameNoCase(name, "call-id") || os::SameNameNoCase(name, "i")) return std::string{HeaderValue(header)};
   }
   return {};
 }

@@ -34,9 +34,10 @@ int PositiveOr(std::string_view text, int fallback) {
 }
 
 // Opens the file (flags as for open(2)) and gives its size in size; 0, or
-// the errno of the failure (EINVAL when it is not a regular file).
+// the errno of the failure (EINVAL when it is not a regular file). A FIFO
+// must not block the open before the check refuses it.
 int SizeOf(const std::string& path, int flags, int64_t& size) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   struct stat st {};
   int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;

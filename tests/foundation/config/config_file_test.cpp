@@ -1,6 +1,9 @@
 // DK6.XML and DK6.INI on disk: full round trips, the dated backup pair,
 // atomic replacement, case-insensitive names and loading into a fresh model.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -154,6 +157,37 @@ TEST_F(ConfigFile, ValuesSpreadOverSeveralLinesLoseTheirLineBreaks) {
   EXPECT_EQ(system->FileAge, FileAgeStamp(file));
   // The INI is read after a good parse: its missing keys take the INI defaults.
   EXPECT_EQ(system->DTMF_METHOD, 2);
+}
+
+// The console may replace the file while the server reads it. The age kept
+// must be that of the content read, or the owner never reloads the new one.
+// A pipe in the file's place lets the test change the age during the read.
+TEST_F(ConfigFile, AFileChangedWhileItIsReadStillShowsAsChanged) {
+  std::string file = home / "DB/DK6.XML";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  const timespec before[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), before, 0), 0);
+  std::string content;
+  ASSERT_TRUE(std::make_unique<TSystem>()->SaveToXMLText(content, kSaveTime));
+
+  std::thread writer([&] {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the reader
+    if (fd < 0) return;
+    EXPECT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    const timespec after[2] = {{1000000000, 0}, {1100000000, 0}};
+    EXPECT_EQ(::futimens(fd, after), 0);
+    ::close(fd);
+  });
+  auto system = std::make_unique<TSystem>();
+  std::string text;
+  EXPECT_TRUE(system->ReadXMLFile(file, text)) << system->StatusText;
+  // Releases a writer still waiting should the read never have opened the file.
+  int release = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (release >= 0) ::close(release);
+
+  EXPECT_EQ(text, Joined(content));
+  EXPECT_NE(system->FileAge, FileAgeStamp(file));
 }
 
 TEST_F(ConfigFile, AFileThatFailsItsRootCheckLeavesTheModelAsItWas) {

@@ -62,6 +62,7 @@ TEST_F(TableStructureTest, VerifyStructureComparesEveryDeclaredField) {
       {"other decimals", [](std::vector<FieldDecl>& f) { f[4].decimals = 1; }, false},
       {"Numeric of another length", [](std::vector<FieldDecl>& f) { f[1].length = 5; }, false},
       {"Char where a Date is", [](std::vector<FieldDecl>& f) { f[3].letter = 'C'; }, false},
+      {"AutoInc where a Numeric is", [](std::vector<FieldDecl>& f) { f[0].letter = 'A'; }, false},
       {"field missing", [](std::vector<FieldDecl>& f) { f.pop_back(); }, false},
       {"field added",
        [](std::vector<FieldDecl>& f) {

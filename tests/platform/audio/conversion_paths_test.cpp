@@ -52,11 +52,15 @@ TEST(ConversionPaths, ALawAndFloatDecodeToTheirValues) {
   EXPECT_EQ(S16Samples(Convert(Format(kTagFloat, 1, 8000, 32, 4), Pcm(8000, 16), f32).bytes), tone);
   EXPECT_EQ(S16Samples(Convert(Format(kTagFloat, 1, 8000, 64, 8), Pcm(8000, 16), f64).bytes), tone);
 
-  // Out-of-range and NaN floats clip instead of wrapping.
-  const float wild[] = {1.5f, -3.0f, std::nanf("")};
+  // Out-of-range and NaN floats clip instead of wrapping, however far out.
+  const float wild[] = {1.5f, -3.0f, std::nanf(""), 1e30f, -1e30f, HUGE_VALF, -HUGE_VALF};
   const std::span<const uint8_t> wild_bytes(reinterpret_cast<const uint8_t*>(wild), sizeof wild);
   EXPECT_EQ(S16Samples(Convert(Format(kTagFloat, 1, 8000, 32, 4), Pcm(8000, 16), wild_bytes).bytes),
-            (std::vector<int16_t>{32767, -32768, 0}));
+            (std::vector<int16_t>{32767, -32768, 0, 32767, -32768, 32767, -32768}));
+  const double wild_wide[] = {1e300, HUGE_VAL, -HUGE_VAL};
+  const std::span<const uint8_t> wide_bytes(reinterpret_cast<const uint8_t*>(wild_wide), sizeof wild_wide);
+  EXPECT_EQ(S16Samples(Convert(Format(kTagFloat, 1, 8000, 64, 8), Pcm(8000, 16), wide_bytes).bytes),
+            (std::vector<int16_t>{32767, 32767, -32768}));
 }
 
 TEST(ConversionPaths, PcmOfEveryDepthKeepsItsTopSixteenBits) {

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/db/database_error.h"
 #include "platform/db/table_store.h"
 #include "tests/support/temp_folder.h"
@@ -140,6 +143,39 @@ TEST_F(SqliteStructureTest, WriterOfAnotherProcessWaitsForTheRestructureAndItsRe
   ASSERT_TRUE(found);
   EXPECT_EQ(Text(*found, 2), "durin");  // cut to the new layout's length
   EXPECT_EQ(Text(*found, 3), "");
+}
+
+TEST_F(SqliteStructureTest, ExclusiveOpenThatWaitsForAnotherRestructureWorksOnItsLayout) {
+  // Another program adds a field and fills it while it holds the write lock;
+  // an exclusive open waiting for that lock must work on the layout it gets,
+  // or its own restructure would empty the new field.
+  Open()->Append({int64_t{1}, std::string("Smith"), std::string()});
+  sqlite3* peer = nullptr;
+  ASSERT_EQ(sqlite3_open(store_->TablePath("DK6AUTHORS").c_str(), &peer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(peer,
+                         "BEGIN IMMEDIATE;"
+                         "ALTER TABLE DK6AUTHORS ADD COLUMN \"ATTENDING\" CHAR(1) NOT NULL DEFAULT '';"
+                         "UPDATE DK6AUTHORS SET \"ATTENDING\" = 'Y';",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread committer([peer] {
+    // Long enough for the open below to be waiting for the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(peer, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  std::vector<FieldInfo> layout = kOldLayout;
+  layout.push_back({"ATTENDING", FieldType::kChar, 1, 0});
+  try {
+    auto exclusive = Open(OpenMode::kExclusive);
+    EXPECT_EQ(exclusive->Fields().size(), layout.size());
+    exclusive->Restructure(layout, kIndexes);
+    exclusive->Commit();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  committer.join();
+  sqlite3_close(peer);
+  EXPECT_EQ(Text(*Open()->Read(1), 3), "Y");
 }
 
 TEST_F(SqliteStructureTest, RebuildReplacesIndexesAndRepairsDamagedOnes) {

@@ -31,6 +31,25 @@ TEST(EventQueueTest, EventsArriveInOrderAndThoseQueuedByHandlersWaitForTheNextDe
   EXPECT_EQ(sink.Events().back().c, 7);
 }
 
+TEST(EventQueueTest, AHandlerDeliveringAgainDoesNotOvertakeTheEventsStillWaiting) {
+  EventQueue queue;
+  EventLog sink;
+  sink.on_event = [&](const testing::Event& e) {
+    if (e.kind != "connected") return;
+    queue.Push(CallIdleEvent{1});  // queued by the handler: after the key
+    queue.Deliver(&sink);
+  };
+  queue.Push(CallConnectedEvent{1});
+  queue.Push(KeyEvent{1, true, '5', 10});
+  queue.Deliver(&sink);
+  queue.Deliver(&sink);
+  const auto events = sink.Events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, "connected");
+  EXPECT_EQ(events[1].kind, "down");
+  EXPECT_EQ(events[2].kind, "idle");
+}
+
 TEST(EventQueueTest, IncomingPacketsAreCoalescedPerChannelAndCarryTheLatestPacket) {
   EventQueue queue;
   EventLog sink;

@@ -1,6 +1,7 @@
 #include "platform/sip/fake/fake_sip_control.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -327,6 +328,10 @@ TEST_F(FakeSipControlTest, ARecordThatCannotOpenItsFileStillEndsWithAnIdleEvent)
   EXPECT_EQ(Deliver(), (std::vector<std::string>{"Error 0 100003", "Audio 0 1 0 0"}));
   sip.RecordFile(0, home.path(), 0);
   EXPECT_EQ(Deliver(), (std::vector<std::string>{"Error 0 100038", "Audio 0 1 0 0"})) << "a folder";
+  const std::string fifo = home / "pipe.mlw";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  sip.RecordFile(0, fifo, 0);  // refused at once, not waiting for a reader
+  EXPECT_EQ(Deliver(), (std::vector<std::string>{"Error 0 100038", "Audio 0 1 0 0"})) << "a FIFO";
 }
 
 TEST_F(FakeSipControlTest, MediaAndKeysNeedAConnectedCall) {
@@ -353,6 +358,8 @@ TEST_F(FakeSipControlTest, MediaAndKeysNeedAConnectedCall) {
 
 TEST_F(FakeSipControlTest, APlayThatCannotRunEndsAtOnceAndAFinishedPlayReportsTheRestOfItsFile) {
   const std::string prompt = AudioFile("prompt.mlw", std::string(1000, '\x11'));
+  const std::string fifo = home / "pipe.mlw";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string path;
     int32_t offset;
@@ -362,6 +369,7 @@ TEST_F(FakeSipControlTest, APlayThatCannotRunEndsAtOnceAndAFinishedPlayReportsTh
   const Case cases[] = {
       {home / "missing.mlw", 0, false, {"Error 0 100003", "Audio 0 2 0 0"}},
       {home.path(), 0, false, {"Error 0 100037", "Audio 0 2 0 0"}},  // a folder
+      {fifo, 0, false, {"Error 0 100037", "Audio 0 2 0 0"}},         // refused at once, not waiting for a writer
       {prompt, 1000, false, {"Audio 0 2 0 0"}},
       {prompt, 5000, false, {"Audio 0 2 0 0"}},
       {prompt, 0, true, {"Audio 0 2 0 1000"}},

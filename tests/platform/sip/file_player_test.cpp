@@ -1,7 +1,15 @@
 #include "platform/sip/file_player.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 #include <gtest/gtest.h>
 
+#include "platform/sip/file_recorder.h"
 #include "tests/support/temp_folder.h"
 
 namespace dk6::sip {
@@ -41,6 +49,32 @@ TEST(FilePlayerTest, AnOffsetAtOrBeyondTheEndLeavesNothingToPlay) {
   EXPECT_EQ(player.NextFrame(frame, sizeof frame), 100u);
   EXPECT_NE(player.Open(temp / "none.ul", 0), 0);
   EXPECT_FALSE(player.active());
+}
+
+// A FIFO is no audio file: both are refused at once, rather than hanging the
+// stack thread in open() until someone opens the other end.
+TEST(FilePlayerTest, PlayAndRecordRefuseAFifoWithoutWaitingForItsOtherEnd) {
+  dk6::testing::TempFolder temp;
+  const std::string fifo = temp / "pipe.ul";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto opens = {
+      +[](const std::string& path) { return FilePlayer{}.Open(path, 0); },
+      +[](const std::string& path) { return FileRecorder{}.Open(path, 0); },
+  };
+  for (auto open : opens) {
+    auto result = std::async(std::launch::async, open, fifo);
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Open hangs: release it through the other end, then fail.
+      const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      result.wait();
+      if (reader >= 0) ::close(reader);
+      if (writer >= 0) ::close(writer);
+      ADD_FAILURE() << "opening a FIFO blocked";
+      continue;
+    }
+    EXPECT_NE(result.get(), 0);
+  }
 }
 
 }  // namespace
