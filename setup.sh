@@ -38,7 +38,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 echo "setup: built into build/"
 
-HOME_DIR=${DK6_HOME:-/opt/dk6}
+HOME_DIR=$(realpath -m "${DK6_HOME:-/opt/dk6}")
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO packaging/install-home.sh build "$HOME_DIR"

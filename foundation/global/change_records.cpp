@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 #include "foundation/global/home_layout.h"
 #include "foundation/util/date_time.h"
+#include "foundation/util/number_text.h"
 #include "foundation/util/paths.h"
 #include "platform/os/path_resolver.h"
 #include "platform/os/safe_name.h"
@@ -23,7 +23,7 @@ std::string ErrnoText(const std::string& what, const std::string& path, int erro
 
 // Creates the record unless it exists. O_EXCL makes the existence test and
 // the creation one step, so two threads or programs never both write it;
-// "" when the record exists afterwards, else the error's message.
+// "" when the record existed or was written, else the error's message.
 std::string CreateRecordOnce(const std::string& path) {
   os::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (!fd.valid()) return errno == EEXIST ? std::string() : ErrnoText("Cannot create", path, errno);
@@ -40,9 +40,9 @@ std::string CreateRecordOnce(const std::string& path) {
   }
   if (error == 0) error = fd.Close();
   if (error == 0) return {};
-  // A record without its line would never be written again: remove it so
-  // that the next change tries afresh.
-  ::unlink(path.c_str());
+  // The record stays even without its line: the journal goes by the name
+  // alone, and a writer that found it meanwhile reported the change as
+  // recorded.
   return ErrnoText("Cannot write", path, error);
 }
 
@@ -63,11 +63,7 @@ void WriteChangeRecord(const std::string& home, const std::string& name, const c
   }
 }
 
-std::string PartitionText(int32_t partition) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", partition);
-  return text;
-}
+std::string PartitionText(int32_t partition) { return ZeroPad(IntToText(partition), 2); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 
 #include "foundation/util/text.h"
@@ -99,11 +100,13 @@ int64_t DateTimeToUnixTime(std::string_view text, std::string& display) {
 TDateTime UnixTimeToDateTime(int64_t seconds) {
   const auto moment = static_cast<time_t>(seconds);
   std::tm local{};
-  if (localtime_r(&moment, &local) != nullptr) {
+  // localtime_r counts years from 1900 in an int; near its end the calendar
+  // year itself would not fit one.
+  if (localtime_r(&moment, &local) != nullptr && local.tm_year <= std::numeric_limits<int>::max() - 1900) {
     return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                            local.tm_sec, 0});
   }
-  // Beyond the calendar localtime_r knows: plain arithmetic with today's bias.
+  // Beyond the calendar: plain arithmetic with today's bias.
   return kUnixEpochDay + (static_cast<double>(seconds) - TimeZoneBiasSeconds()) / kSecondsPerDay;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/service/pid_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +82,20 @@ void WritePidFile(const std::string& path, const PidFileContent& content) {
   const std::filesystem::path folder = std::filesystem::path{path}.parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder);
   os::WriteFileAtomic(path, FormatPidFile(content));
+}
+
+os::UniqueFd LockPidFileFolder(const std::string& path) {
+  if (path.empty()) return os::UniqueFd{};
+  std::filesystem::path folder = std::filesystem::path{path}.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  os::UniqueFd fd{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (!fd.valid()) return fd;
+  while (flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return os::UniqueFd{};
+  }
+  return fd;
 }
 
 bool NamesLiveProcess(const PidFileContent& content) {

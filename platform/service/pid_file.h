@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/unique_fd.h"
+
 namespace dk6::service {
 
 inline constexpr const char* kStartPendingWord = "START_PENDING";
@@ -34,6 +36,12 @@ std::optional<PidFileContent> ReadPidFile(const std::string& path, int* read_err
 // Writes atomically (temporary file + rename), creating the folder when
 // missing. Throws std::system_error (or std::filesystem::filesystem_error).
 void WritePidFile(const std::string& path, const PidFileContent& content);
+
+// Waits for an exclusive lock on the pid file's folder (created when
+// missing), held until the descriptor closes, so that a starting daemon
+// checks and claims the pid file as one step. Invalid when the folder cannot
+// be opened or locked.
+os::UniqueFd LockPidFileFolder(const std::string& path);
 
 // True while the pid file's process runs (same pid and start time).
 bool NamesLiveProcess(const PidFileContent& content);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/db/process_identity.h"
+#include "platform/os/unique_fd.h"
 #include "platform/service/pid_file.h"
 #include "platform/service/signal_listener.h"
 #include "platform/service/systemd_notify.h"
@@ -90,9 +91,13 @@ ServiceRuntime::Outcome ServiceRuntime::Run(ServiceHandlers& handlers) {
     }
   } leave{*this};
 
-  if (AnotherInstanceRuns()) return Outcome::Refused;
-
-  WriteState(kStartPendingWord);
+  {
+    // Checked and claimed as one step: two daemons started together on one
+    // home must not both find the pid file free.
+    const os::UniqueFd claim = LockPidFileFolder(options_.pid_file);
+    if (AnotherInstanceRuns()) return Outcome::Refused;
+    WriteState(kStartPendingWord);
+  }
   bool started = true;
   if (!Guarded("ServiceStart", [&] { handlers.ServiceStart(started); }) || !started) {
     Note(options_.name + " start refused");

@@ -69,7 +69,8 @@ class ServiceRuntime {
   // Else systemd READY=1 (when NOTIFY_SOCKET is set), pid file "RUNNING",
   // ServiceExecute; then STOPPING=1, pid file removed, Outcome::Ended.
   // A pid file naming another live process (a second daemon on the same
-  // home) refuses the start without calling any handler or touching the file.
+  // home) refuses the start without calling any handler or touching the file;
+  // the check and the first write hold the lock of LockPidFileFolder.
   // A handler that throws is logged; it counts as a refusal (start, stop,
   // pause, continue) or as the end of the body (execute).
   enum class Outcome { Refused, Ended };

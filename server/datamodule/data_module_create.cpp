@@ -12,6 +12,7 @@
 #include "foundation/util/date_time.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/system_info.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/path_resolver.h"
 #include "server/datamodule/data_module.h"
 
@@ -28,8 +29,6 @@ constexpr const char* kHomeSubfolders[] = {
     "Public/AuthorImport", "Public/AuthorImport/Done", "Public/WorktypeImport",
     "Public/WorktypeImport/Done", "Public/Shared", "InComplete",
 };
-
-bool FileExistsNoCase(const std::string& path) { return access(os::ResolveNoCase(path).c_str(), F_OK) == 0; }
 
 }  // namespace
 
@@ -91,7 +90,7 @@ void TDataModule1::DataModuleCreate() {
     WriteLog("Database Path:" + DBDir);
     WriteLog("Backup Path:" + BackupDir);
     WriteLog("ComputerName:" + ComputerName);
-    if (FileExistsNoCase(HomeDir + "/UseLocalDB")) {
+    if (os::StatPath(os::ResolveNoCase(HomeDir + "/UseLocalDB"))) {
       WriteLog("Ads Server type: LOCAL");
       ServerType = 0;
     } else {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "foundation/global/commands_xml.h"
 #include "foundation/global/file_numbers.h"
@@ -112,32 +113,23 @@ bool TDataModule1::LoadStartConfiguration() {
 // archived files can run ahead of the jobs table once rows are purged, and
 // numbers handed out must not collide with them.
 void TDataModule1::SeedNextJobNumber(int32_t& last) {
+  // Each source is logged; one that ran ahead of the value so far is an error.
+  auto take = [&](int32_t found, std::string_view log_line, std::string_view error) {
+    WriteLog(std::string(log_line) + std::to_string(found));
+    if (last < found) {
+      AddError(error);
+      last = found;
+    }
+  };
   last = GetLastJob();
   WriteLog("DataStart: Last Job - System Table:" + std::to_string(last));
-  int32_t db = LastDBJob();
-  WriteLog("DataStart: Last Job - Job Table:" + std::to_string(db));
-  if (last < db) {
-    AddError("ERROR: DataStart: Last Job System Table < Last Job DB");
-    last = db;
-  }
-  int32_t cur = HighestFileNumber(CurrentDir + "/J*.wav");
-  WriteLog("DataStart: Last Job - CurrentPath:" + std::to_string(cur));
-  if (last < cur) {
-    AddError("ERROR: DataStart: Last Job  < Last Job - CurrentPath");
-    last = cur;
-  }
-  int32_t dir = HighestFileNumber(HomeDir + "/Jobs/J*.wav");
-  WriteLog("DataStart: Last Job - Jobs Dir:" + std::to_string(dir));
-  if (last < dir) {
-    AddError("ERROR: DataStart: Last Job  <  Last Job - Jobs Dir");
-    last = dir;
-  }
-  int32_t archive = HighestFileNumber(HomeDir + "/Archive/J*.wav");
-  WriteLog("DataStart: Last Job - Archive Dir:" + std::to_string(archive));
-  if (last < archive) {
-    AddError("ERROR: DataStart: Last Job  <  Last Job - Archive Dir");
-    last = archive;
-  }
+  take(LastDBJob(), "DataStart: Last Job - Job Table:", "ERROR: DataStart: Last Job System Table < Last Job DB");
+  take(HighestFileNumber(CurrentDir + "/J*.wav"), "DataStart: Last Job - CurrentPath:",
+       "ERROR: DataStart: Last Job  < Last Job - CurrentPath");
+  take(HighestFileNumber(HomeDir + "/Jobs/J*.wav"), "DataStart: Last Job - Jobs Dir:",
+       "ERROR: DataStart: Last Job  <  Last Job - Jobs Dir");
+  take(HighestFileNumber(HomeDir + "/Archive/J*.wav"), "DataStart: Last Job - Archive Dir:",
+       "ERROR: DataStart: Last Job  <  Last Job - Archive Dir");
 }
 
 bool TDataModule1::DataStart() {

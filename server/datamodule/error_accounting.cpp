@@ -3,8 +3,8 @@
 // configured daily maximum.
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <mutex>
+#include <string>
 
 #include "server/datamodule/data_module.h"
 #include "server/datamodule/log_file.h"
@@ -14,18 +14,28 @@ namespace dk6 {
 namespace {
 constexpr int64_t kLogCap = 10'000'000;
 constexpr int32_t kErrorLimit = 10'000;
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// One level only: a missing parent is a failure, never a chain of new folders.
+bool CheckFolder(TDataModule1& dm, const std::string& folder, bool report) {
+  if (IsFolder(folder)) return true;
+  if (::mkdir(folder.c_str(), 0775) == 0) {
+    dm.WriteLog("Created directory - " + folder);
+    return true;
+  }
+  if (report) dm.AddError("Could Not Create Directory -" + folder);
+  return false;
+}
+
 }  // namespace
 
 bool TDataModule1::CheckDirectory(const std::string& folder) {
   try {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    if (::mkdir(folder.c_str(), 0775) == 0) {
-      WriteLog("Created directory - " + folder);
-      return true;
-    }
-    AddError("Could Not Create Directory -" + folder);
-    return false;
+    return CheckFolder(*this, folder, true);
   } catch (const std::exception& e) {
     AddError(std::string("CheckDirectory:") + e.what());
     return false;
@@ -34,14 +44,7 @@ bool TDataModule1::CheckDirectory(const std::string& folder) {
 
 bool TDataModule1::CheckDirectoryErrMessage(const std::string& folder, bool report) {
   try {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    if (::mkdir(folder.c_str(), 0775) == 0) {
-      WriteLog("Created directory - " + folder);
-      return true;
-    }
-    if (report) AddError("Could Not Create Directory -" + folder);
-    return false;
+    return CheckFolder(*this, folder, report);
   } catch (const std::exception& e) {
     AddError(std::string("CheckDirectoryErrMessage:") + e.what());
     return false;

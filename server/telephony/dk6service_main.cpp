@@ -6,6 +6,7 @@
 // still running after the stop sequence.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
-  const std::string home = dk6::os::HomeFolder();
+  // Absolute, so that programs started from other folders find it too.
+  std::string home = std::filesystem::absolute(dk6::os::HomeFolder()).lexically_normal().string();
+  if (home.size() > 1 && home.back() == '/') home.pop_back();
 
   // Signals are blocked before any other thread exists, so they reach only
   // the runtime's signal thread.

@@ -1,11 +1,10 @@
 #include "server/telephony/service_host.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "foundation/util/files.h"
 #include "foundation/util/text.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_resolver.h"
@@ -165,7 +164,7 @@ void TDK6Server::CreateChannelThreads() {
   dm_.MaxChannel = kChannels - 1;
   for (int32_t n = 0; n < kChannels; ++n) {
     // A raw recording left over by channel n's last run.
-    ::unlink(os::ResolveNoCase(HomeDir + "/Current/C" + std::to_string(n) + ".VOX").c_str());
+    EraseOneFile(HomeDir + "/Current/C" + std::to_string(n) + ".VOX");
     if (!factory_.make_channel) continue;
     auto made = factory_.make_channel(n, dm_.ComputerName, HomeDir);
     if (!made) continue;
@@ -231,13 +230,18 @@ void TDK6Server::RunStopSequenceOnce() {
 void TDK6Server::StopThreads() {
   try {
     WriteServiceLog("Service Stopping Channels");
+    // The threads are told outside the lock: their end notifications take
+    // it, and a reset may have to wait for its channel. The objects stay
+    // owned here, so the copied references stay valid.
+    decltype(ChannelThreads) channels;
     {
       std::lock_guard lock(SlotsLock);
-      for (WorkerThread* channel : ChannelThreads) {
-        if (!channel) continue;
-        channel->RequestReset();
-        channel->Terminate();
-      }
+      channels = ChannelThreads;
+    }
+    for (WorkerThread* channel : channels) {
+      if (!channel) continue;
+      channel->RequestReset();
+      channel->Terminate();
     }
     clock_.SleepMs(1000);
     WaitForChannels();
@@ -302,15 +306,16 @@ bool TDK6Server::ProcessAndSIPEnded() const {
 }
 
 void TDK6Server::ThreadTerminated(WorkerThread& thread) {
+  bool channel_ended = false;
   try {
     std::string text;
     {
       std::lock_guard lock(SlotsLock);
       auto found = std::find(ChannelThreads.begin(), ChannelThreads.end(), &thread);
       if (found != ChannelThreads.end()) {
-        *found = nullptr;
-        RunningChannels -= 1;
         text = "Thread for Channel " + std::to_string(found - ChannelThreads.begin()) + " Stopped";
+        *found = nullptr;
+        channel_ended = true;
       } else if (ProcessThread == &thread) {
         ProcessThread = nullptr;
         text = "Process Thread Stopped";
@@ -324,6 +329,9 @@ void TDK6Server::ThreadTerminated(WorkerThread& thread) {
     WriteServiceLog(text);
   } catch (...) {
   }
+  // Counted down only after its line is written, so the stop's wait for the
+  // channels never ends ahead of a channel's last line.
+  if (channel_ended) RunningChannels -= 1;
 }
 
 bool TDK6Server::ThreadsStillRunning() const {

@@ -2,7 +2,9 @@
 #include "foundation/global/change_records.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <regex>
 #include <string>
 #include <thread>
@@ -67,6 +69,44 @@ TEST(ChangeRecords, ManyWritersAtOnceLeaveOneRecordWithOneLine) {
   for (std::thread& writer : writers) writer.join();
   for (const std::string& result : results) EXPECT_EQ(result, "OK");
   EXPECT_TRUE(std::regex_match(TempFolder::Read(home / "Changes/77.chg"), kRecordLine));
+}
+
+// Makes every write of this process to a file fail (EFBIG) while it lives.
+class NoRoomForWrites {
+ public:
+  NoRoomForWrites() {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+    rlimit none = old_limit_;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoRoomForWrites() {
+    ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  NoRoomForWrites(const NoRoomForWrites&) = delete;
+  NoRoomForWrites& operator=(const NoRoomForWrites&) = delete;
+
+ private:
+  rlimit old_limit_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST(ChangeRecords, ARecordWhoseLineCannotBeWrittenStillMarksTheChange) {
+  TempFolder home;
+  std::string result;
+  {
+    const NoRoomForWrites no_room;
+    CreateChangeRecord(home.path(), 8, result);
+  }
+  EXPECT_EQ(result.rfind("CreateChangeRecord Error:Cannot write ", 0), 0u) << result;
+  // A writer that finds the record takes the change as recorded, so the
+  // record must not vanish.
+  EXPECT_EQ(AllNames(home / "Changes"), std::vector<std::string>{"8.chg"});
+  CreateChangeRecord(home.path(), 8, result);
+  EXPECT_EQ(result, "OK");
+  EXPECT_EQ(AllNames(home / "Changes"), std::vector<std::string>{"8.chg"});
 }
 
 TEST(ChangeRecords, OutsideKeysCannotLeaveTheChangesFolder) {

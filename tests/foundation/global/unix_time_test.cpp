@@ -121,6 +121,13 @@ TEST(UnixTimeToDateTime, SurvivesSecondsBeyondAnyCalendar) {
   const TDateTime far = UnixTimeToDateTime(std::numeric_limits<int64_t>::max());
   EXPECT_GT(far, 1e12);
   EXPECT_LT(UnixTimeToDateTime(std::numeric_limits<int64_t>::min()), -1e12);
+
+  // The last seconds localtime_r still takes: their year counted from 1900
+  // fills an int, so the calendar year would not fit one.
+  for (const int64_t seconds : {int64_t{67768036191676799}, int64_t{67768036191676799} - 86400 * 366}) {
+    SCOPED_TRACE(seconds);
+    EXPECT_NEAR(UnixTimeToDateTime(seconds), 25569 + static_cast<double>(seconds) / 86400, 1.0);
+  }
 }
 
 TEST(TimeZoneBiasSeconds, IsTheOffsetWestOfUtc) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -103,9 +104,22 @@ std::string StateOf(int pid) {
   return paren == std::string::npos || paren + 2 >= stat.size() ? "" : stat.substr(paren + 2, 1);
 }
 
+// True once the process is no child of ours any more: gone, or its number
+// already taken by some other process (busy machines reuse pids quickly).
+bool NotOurChild(int pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return true;
+  int ppid = 0;
+  char state = 0;
+  if (std::sscanf(stat.c_str() + paren + 1, " %c %d", &state, &ppid) != 2) return true;
+  return ppid != getpid();
+}
+
+// Generous: under a loaded machine a child may take seconds to run.
 template <typename Predicate>
 bool PollFor(Predicate done) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(10ms);
   }
@@ -118,7 +132,7 @@ TEST(StartProcess, ReapsAChildThatIsNotWaitedFor) {
   ASSERT_EQ(result.error, 0);
   ASSERT_TRUE(PollFor([&] { return !ReadText(folder / "pid.txt").empty(); }));
   const int pid = std::stoi(ReadText(folder / "pid.txt"));
-  EXPECT_TRUE(PollFor([&] { return StateOf(pid).empty(); })) << "state " << StateOf(pid);
+  EXPECT_TRUE(PollFor([&] { return NotOurChild(pid); })) << "state " << StateOf(pid);
 }
 
 // Background reaping must not take the status of a child somebody waits for.

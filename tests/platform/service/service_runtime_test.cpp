@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <thread>
 
@@ -21,6 +25,19 @@ namespace {
 using Outcome = ServiceRuntime::Outcome;
 using Calls = std::vector<std::string>;
 using testing::RecordingService;
+
+// True while a process waits for a flock on the folder (a "->" line of
+// /proc/locks naming the folder's inode).
+bool SomeoneWaitsToLock(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::ifstream locks{"/proc/locks"};
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  }
+  return false;
+}
 
 class RuntimeTest : public ::testing::Test {
  protected:
@@ -229,6 +246,38 @@ TEST_F(RuntimeTest, ASecondDaemonOnTheSameHomeIsRefusedWithoutTouchingThePidFile
   service_.body = [&] { runtime_.Post(ControlRequest::Stop); service_.Supervise(); };
   EXPECT_EQ(runtime_.Run(service_), Outcome::Ended);
   EXPECT_FALSE(PidFileExists());
+}
+
+TEST_F(RuntimeTest, TheStartChecksAndClaimsThePidFileAsOneStep) {
+  // Another daemon is between its check and its claim: this start must wait
+  // for it and then find its pid file, not claim the home as well.
+  pid_t other = 0;
+  ASSERT_EQ(SpawnDetached("/bin/sleep", {"60"}, "", other), 0);
+  const std::optional<int64_t> start = db::ProcessStartTime(other);
+  ASSERT_TRUE(start);
+  const std::string pid_file = PidFilePath(home_.path());
+  os::UniqueFd held = LockPidFileFolder(pid_file);
+  ASSERT_TRUE(held.valid());
+
+  service_.body = [] {};
+  std::atomic<bool> done{false};
+  Outcome outcome = Outcome::Ended;
+  std::thread run([&] {
+    outcome = runtime_.Run(service_);
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+  while (!done && !SomeoneWaitsToLock(home_ / "Run") && std::chrono::steady_clock::now() < deadline) usleep(1000);
+  WritePidFile(pid_file, {other, *start, kStartPendingWord});
+  held.Reset(-1);
+  run.join();
+  const auto content = ReadPidFile(pid_file);
+  kill(other, SIGKILL);
+
+  EXPECT_EQ(outcome, Outcome::Refused);
+  EXPECT_TRUE(service_.calls.empty());
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->pid, other);
 }
 
 }  // namespace

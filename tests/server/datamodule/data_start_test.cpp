@@ -106,7 +106,10 @@ TEST_F(DataStartTest, FreshInstallationStartsAt1100WithTablesAndConfiguration) {
   EXPECT_EQ(Errors(), "");
   std::string log = MainLog();
   for (const char* line : {"DataStart: Enter", "Opening SystemTable", "Opening PatientsNF Table", "VerifyFuncXref:OK",
-                           "Disk Space - Available: 50000 MB", "DataStart: Increased Job Number to1100",
+                           "Disk Space - Available: 50000 MB", "DataStart: Last Job - System Table:0",
+                           "DataStart: Last Job - Job Table:0", "DataStart: Last Job - CurrentPath:0",
+                           "DataStart: Last Job - Jobs Dir:0", "DataStart: Last Job - Archive Dir:0",
+                           "DataStart: Increased Job Number to1100",
                            "DeleteRequests: Deleted 0 Files From:"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
 }
@@ -216,6 +219,7 @@ TEST_F(DataStartTest, InProgressJobsBecomeUnsignedWithAMemoLine) {
   EXPECT_NE(ReadText(home_ / "Logs/Warning.log").find("ResetJobStatus: Found In Progress Job# 2001"),
             std::string::npos);
 }
+
 
 TEST_F(DataStartTest, DestroyClosesAndLogs) {
   auto dm = Create();

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/server/telephony/host_fixture.h"
@@ -70,6 +71,37 @@ TEST_F(ServiceStopTest, ChannelsEndBeforeHousekeepingAndSIPAreTerminated) {
   }
   EXPECT_FALSE(Contains(events, "process reset"));
   EXPECT_FALSE(Contains(events, "sip reset"));
+}
+
+// Marks a thread whose log lines are slow to be written.
+thread_local bool slow_log_lines = false;
+
+TEST_F(ServiceStopTest, ChannelWaitEndsOnlyAfterTheLastChannelLineIsWritten) {
+  MakeDataModule(home_.path());
+  auto factory = Factory({.sip = false, .process = false});
+  auto make = factory.make_channel;
+  factory.make_channel = [make](int32_t n, const std::string& computer, const std::string& home) {
+    auto thread = make(n, computer, home);
+    if (n == 0) static_cast<FakeThread&>(*thread).body = [] { slow_log_lines = true; };
+    return thread;
+  };
+  // Channel 0 writes its end line long after the others have ended: several
+  // of the stop's one-second waits go by meanwhile.
+  clock_.on_wall = [] {
+    if (slow_log_lines) std::this_thread::sleep_for(400ms);
+  };
+  MakeServer(std::move(factory));
+  StartService();
+  ASSERT_TRUE(WaitForMainLog("Dictalon Service: Running"));
+  runtime_->Post(service::ControlRequest::Stop);
+  ASSERT_TRUE(WaitForRunEnd());
+
+  const auto log = MainLog();
+  const size_t stopping_threads = IndexOf(log, "Service Stopping Threads");
+  ASSERT_LT(stopping_threads, log.size());
+  EXPECT_LT(IndexOf(log, "Thread for Channel 0 Stopped"), stopping_threads);
+  EXPECT_FALSE(Contains(log, "ServiceStop: TIMEOUT WAITING FOR THREADS"));
+  EXPECT_EQ(server_->RunningChannels.load(), 0);
 }
 
 struct StubbornCase {

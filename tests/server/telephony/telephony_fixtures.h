@@ -46,11 +46,15 @@ inline std::chrono::system_clock::time_point Weekday(int days_after_monday) {
 
 // A manual clock whose sleeps also let a little real time pass (the
 // simulated time divided by `divisor`), so that other threads get to run
-// while a wait counts down. `on_sleep` runs on the sleeping thread first.
+// while a wait counts down. `on_sleep` runs on the sleeping thread first,
+// `on_wall` on the thread that reads the wall time (every log line does).
 class PacedClock final : public os::Clock {
  public:
   PacedClock(std::chrono::system_clock::time_point start, int64_t divisor) : manual_(start), divisor_(divisor) {}
-  std::chrono::system_clock::time_point WallNow() override { return manual_.WallNow(); }
+  std::chrono::system_clock::time_point WallNow() override {
+    if (on_wall) on_wall();
+    return manual_.WallNow();
+  }
   int64_t TickMs() override { return manual_.TickMs(); }
   void SleepMs(int64_t ms) override {
     if (on_sleep) on_sleep(ms);
@@ -61,6 +65,7 @@ class PacedClock final : public os::Clock {
   void SetWall(std::chrono::system_clock::time_point t) { manual_.SetWall(t); }
 
   std::function<void(int64_t)> on_sleep;  // set before any thread sleeps
+  std::function<void()> on_wall;          // set before any thread runs
 
  private:
   os::ManualClock manual_;
