@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,17 @@ TEST_F(DataStartTest, DestroyClosesAndLogs) {
   EXPECT_NE(log.find("DataModuleDestroy - START"), std::string::npos);
   EXPECT_NE(log.find("DataModuleDestroy - DONE"), std::string::npos);
   EXPECT_NE(Errors().find("Max Fatal Errors Exceeded: Reboot Server!!!"), std::string::npos);
+}
+
+TEST_F(DataStartTest, ExceptionsNoStepCaughtReachTheExceptionLog) {
+  auto dm = Create();
+  ASSERT_TRUE(dm->DataStart());
+  dm->LogException("caught by its owner");
+  EXPECT_DEATH(std::thread([] { throw std::runtime_error("nobody caught this"); }).join(), "");
+  std::string log = ReadText(home_ / "Logs/Exception.log");
+  EXPECT_NE(log.find(":caught by its owner\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(":nobody caught this\r\n"), std::string::npos) << log;
+  EXPECT_EQ(Errors(), "");  // not counted as an error
 }
 
 }  // namespace
