@@ -14,7 +14,6 @@ void TDKProcess::Execute() {
   LastDay.clear();
   FirstPass = true;
   dm_.WriteLog("Process: Channels - " + std::to_string(ChannelCount));
-  pass_counter_ = 0;
   while (!Terminated()) {
     try {
       Pass();
@@ -31,8 +30,6 @@ void TDKProcess::Execute() {
 }
 
 void TDKProcess::Pass() {
-  if (++pass_counter_ > 10) pass_counter_ = 0;
-
   CheckDayChange();
   FirstPass = false;
   if (Terminated()) return;

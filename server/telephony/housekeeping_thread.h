@@ -34,9 +34,6 @@ class TDKProcess : public WorkerThread {
 
   TDataModule1& dm_;
   os::Clock& clock_;
-  // 1..10, 0, 1..10, ...: 0 marks every eleventh pass, the one for the
-  // master-data imports.
-  int32_t pass_counter_ = 0;
 };
 
 }  // namespace dk6
